@@ -1,0 +1,104 @@
+#include "http/request_target.h"
+
+#include <gtest/gtest.h>
+
+namespace kasumido {
+namespace {
+
+RequestTarget Target(bool proxy, const char* host, const char* connect_host, const char* port,
+                     const char* path) {
+  return RequestTarget{proxy, host, connect_host, port, path};
+}
+
+TEST(TargetForUrl, ChoosesHostPortAndRequestPathDirectAndThroughAProxy) {
+  struct Case {
+    const char* url;
+    const char* proxy;
+    const char* proxy_port;
+    RequestTarget expected;
+  };
+  const Case cases[] = {
+      {"http://site.test/lnovel/kongetsu.html", "", "80",
+       Target(false, "site.test", "site.test", "80", "/lnovel/kongetsu.html")},
+      {"http://site.test:8080/a", "", "80", Target(false, "site.test", "site.test", "8080", "/a")},
+      {"http://site.test", "", "80", Target(false, "site.test", "site.test", "80", "/")},
+      {"http://site.test/lnovel/kongetsu.html", "proxy.test", "3128",
+       Target(true, "site.test", "proxy.test", "3128", "http://site.test/lnovel/kongetsu.html")},
+      // The proxy's own port wins over ProxyPort; the URL's port stays in the target.
+      {"http://site.test:8080/a", "proxy.test:8000", "3128",
+       Target(true, "site.test", "proxy.test", "8000", "http://site.test:8080/a")},
+      // No path: the bare absolute URL, nothing added.
+      {"http://site.test", "proxy.test", "80",
+       Target(true, "site.test", "proxy.test", "80", "http://site.test")},
+      {"site.test/a", "proxy.test", "",
+       Target(true, "site.test", "proxy.test", "", "http://site.test/a")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.url) + " via '" + c.proxy + "'");
+    const TargetChoice choice = TargetForUrl(c.url, c.proxy, c.proxy_port);
+    EXPECT_EQ(choice.Target, c.expected);
+    EXPECT_FALSE(choice.User.has_value());
+  }
+}
+
+TEST(TargetForUrl, TakesEachCredentialThatTheUrlWrites) {
+  const TargetChoice both = TargetForUrl("http://ann:secret@site.test/", "", "80");
+  EXPECT_EQ(both.User, "ann");
+  EXPECT_EQ(both.Password, "secret");
+  EXPECT_EQ(both.Target.TargetHost, "site.test");
+  const TargetChoice user_only = TargetForUrl("http://ann@site.test/", "", "80");
+  EXPECT_EQ(user_only.User, "ann");
+  EXPECT_FALSE(user_only.Password.has_value());
+}
+
+TEST(RelocatedTarget, FollowsAbsoluteRootedAndRelativeLocations) {
+  const RequestTarget direct =
+      Target(false, "site.test", "site.test", "8080", "/lnovel/kongetsu.html?m=1/2");
+  const RequestTarget proxied =
+      Target(true, "site.test", "old-proxy", "1", "http://site.test:8080/lnovel/kongetsu.html");
+  const RequestTarget proxied_bare = Target(true, "site.test", "p", "1", "http://site.test");
+  struct Case {
+    const RequestTarget& current;
+    const char* location;
+    RequestTarget expected;
+  };
+  const Case cases[] = {
+      {direct, "/moved.html", Target(false, "site.test", "site.test", "8080", "/moved.html")},
+      {direct, "http://other.test/x", Target(false, "other.test", "other.test", "80", "/x")},
+      {direct, "http://other.test:81", Target(false, "other.test", "other.test", "81", "/")},
+      // Relative: the directory ends at the last "/" before the "?".
+      {direct, "next.html", Target(false, "site.test", "site.test", "8080", "/lnovel/next.html")},
+      // An upper-case scheme is not "http://": relative.
+      {direct, "HTTP://other.test/x",
+       Target(false, "site.test", "site.test", "8080", "/lnovel/HTTP://other.test/x")},
+      {proxied, "/moved.html",
+       Target(true, "site.test", "proxy.test", "3128", "http://site.test:8080/moved.html")},
+      {proxied, "http://other.test/x",
+       Target(true, "other.test", "proxy.test", "3128", "http://other.test/x")},
+      {proxied, "http://other.test",
+       Target(true, "other.test", "proxy.test", "3128", "http://other.test")},
+      {proxied, "next.html",
+       Target(true, "site.test", "proxy.test", "3128", "http://site.test:8080/lnovel/next.html")},
+      // A target without a path stands for the root: the host is kept.
+      {proxied_bare, "next.html",
+       Target(true, "site.test", "proxy.test", "3128", "http://site.test/next.html")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.current.RequestPath) + " + " + c.location);
+    EXPECT_EQ(RelocatedTarget(c.current, c.location, "proxy.test", "3128").Target, c.expected);
+  }
+}
+
+TEST(RelocatedTarget, TakesCredentialsOnlyWhenUserAndPasswordAreBothWritten) {
+  const RequestTarget current = Target(false, "a", "a", "80", "/");
+  const TargetChoice both = RelocatedTarget(current, "http://u:p@b/x", "", "");
+  EXPECT_EQ(both.User, "u");
+  EXPECT_EQ(both.Password, "p");
+  EXPECT_EQ(both.Target.TargetHost, "b");
+  const TargetChoice user_only = RelocatedTarget(current, "http://u@b/x", "", "");
+  EXPECT_FALSE(user_only.User.has_value());
+  EXPECT_FALSE(user_only.Password.has_value());
+}
+
+}  // namespace
+}  // namespace kasumido
